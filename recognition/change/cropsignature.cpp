@@ -26,22 +26,42 @@ CropSignature::CropSignature(const EdgeMap &edges, const EdgeMap *before, const 
         after = nullptr;
     std::vector<quint16> counts(size_t(m_width) * size_t(m_height), 0);
     const int w = edges.width();
+    // Steady edges of one row, one byte each: worked out without branches, so the compiler runs
+    // the loops on many pixels at once, then counted per cell and packed into bits.
+    std::vector<quint8> steady(size_t(w) + cellSize, 0);
     for (int y = 0; y < edges.height(); ++y) {
         const quint8 *line = edges.row(y);
         const quint8 *previous = before ? before->row(y) : nullptr;
         const quint8 *next = after ? after->row(y) : nullptr;
-        quint16 *cellRow = counts.data() + size_t(y * EdgeMap::rowStep / cellSize) * size_t(m_width);
+        int edgePixels = 0;
+        int strength = 0;
+        if (previous && next) {
+            for (int x = 0; x < w; ++x)
+                steady[size_t(x)] = quint8(line[x] & (previous[x] | next[x]));
+        } else if (previous || next) {
+            const quint8 *neighbour = previous ? previous : next;
+            for (int x = 0; x < w; ++x)
+                steady[size_t(x)] = quint8(line[x] & neighbour[x]);
+        } else {
+            std::copy(line, line + w, steady.begin());
+        }
         for (int x = 0; x < w; ++x) {
-            if (!line[x])
-                continue;
-            ++m_edgePixels;
-            const bool steady = (!previous && !next) || (previous && previous[x]) || (next && next[x]);
-            if (steady) {
-                const size_t bit = size_t(y) * size_t(w) + size_t(x);
-                m_steady[bit / 64] |= quint64(1) << (bit % 64);
-                ++cellRow[x / cellSize];
-                ++m_strength;
-            }
+            edgePixels += line[x];
+            strength += steady[size_t(x)];
+        }
+        m_edgePixels += edgePixels;
+        m_strength += strength;
+        if (strength == 0)
+            continue;
+        quint16 *cellRow = counts.data() + size_t(y * EdgeMap::rowStep / cellSize) * size_t(m_width);
+        for (int cell = 0; cell < m_width; ++cell) {
+            const quint8 *four = steady.data() + size_t(cell) * cellSize;
+            cellRow[cell] = quint16(cellRow[cell] + four[0] + four[1] + four[2] + four[3]);
+        }
+        const size_t first = size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            const size_t bit = first + size_t(x);
+            m_steady[bit / 64] |= quint64(steady[size_t(x)]) << (bit % 64);
         }
     }
     m_cells.resize(counts.size());

@@ -18,9 +18,10 @@ EdgeMap::EdgeMap(const QImage &gray)
         const uchar *line = gray.constScanLine(y * rowStep);
         const uchar *below = gray.constScanLine(y * rowStep + 2);
         quint8 *out = m_edges.data() + size_t(y) * size_t(m_width);
+        // Without branches, so the compiler runs it on many pixels at once.
         for (int x = 0; x + 2 < m_width; ++x) {
             const int value = line[x];
-            out[x] = std::abs(value - line[x + 2]) >= edgeContrast || std::abs(value - below[x]) >= edgeContrast;
+            out[x] = quint8((std::abs(value - line[x + 2]) >= edgeContrast) | (std::abs(value - below[x]) >= edgeContrast));
         }
     }
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-// A pixel there in three quarters of the frames is ink: fades and grain leave it out of a few.
-constexpr int inkShareInQuarters = 3;
 // Of the earlier ink, this share must stay ink; new ink may be at most this share of it.
 constexpr double keptInk = 0.7;
 constexpr double newInk = 0.25;
@@ -73,13 +71,13 @@ std::vector<quint8> InkTally::inkMap() const
     std::vector<quint8> pixels(size_t(gridWidth) * size_t(gridHeight), 0);
     if (m_frames == 0)
         return pixels;
+    // A cell holds at most cell * rowStep pixels: its count never overflows a byte.
+    const int ink = inkCount();
     for (int y = 0; y < m_rows; ++y) {
-        const size_t row = size_t(y) * size_t(m_width);
+        const quint16 *row = m_counts.data() + size_t(y) * size_t(m_width);
         quint8 *cellRow = pixels.data() + size_t(y * EdgeMap::rowStep / cell) * size_t(gridWidth);
-        for (int x = 0; x < m_width; ++x) {
-            if (isInkPixel(row + size_t(x)) && cellRow[x / cell] < 0xff)
-                ++cellRow[x / cell];
-        }
+        for (int x = 0; x < m_width; ++x)
+            cellRow[x / cell] = quint8(cellRow[x / cell] + (row[x] >= ink));
     }
     for (quint8 &count : pixels)
         count = count >= CropSignature::edgesPerCell ? 1 : 0;
@@ -137,11 +135,6 @@ InkTally::Comparison InkTally::compare(const InkTally &later, const CropSignatur
     return counts;
 }
 
-bool InkTally::isInkPixel(size_t pixel) const
-{
-    return 4 * int(m_counts[pixel]) >= inkShareInQuarters * m_frames;
-}
-
 bool InkTally::continuesIn(const InkTally &later, const CropSignature &before, Length length) const
 {
     const Comparison counts = compare(later, before);
@@ -164,16 +157,20 @@ bool InkTally::fadesTo(const InkTally &fainter) const
     std::vector<int> faded(full.size(), 0);
     int fadedPixels = 0;
     int fadedKept = 0;
+    const int ink = inkCount();
+    const int fainterInk = fainter.inkCount();
     for (int y = 0; y < m_rows; ++y) {
+        const quint16 *row = m_counts.data() + size_t(y) * size_t(m_width);
+        const quint16 *fainterRow = fainter.m_counts.data() + size_t(y) * size_t(m_width);
+        int *fullRow = full.data() + size_t(y / blockRows) * size_t(blocksAcross);
+        int *fadedRow = faded.data() + size_t(y / blockRows) * size_t(blocksAcross);
         for (int x = 0; x < m_width; ++x) {
-            const size_t pixel = size_t(y) * size_t(m_width) + size_t(x);
-            const bool here = isInkPixel(pixel);
-            const bool there = fainter.isInkPixel(pixel);
-            const size_t block = size_t(y / blockRows) * size_t(blocksAcross) + size_t(x / blockWidth);
-            full[block] += here;
-            faded[block] += there;
+            const int here = row[x] >= ink;
+            const int there = fainterRow[x] >= fainterInk;
+            fullRow[x / blockWidth] += here;
+            fadedRow[x / blockWidth] += there;
             fadedPixels += there;
-            fadedKept += there && here;
+            fadedKept += there & here;
         }
     }
     int blocks = 0;

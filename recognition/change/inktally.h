@@ -46,7 +46,11 @@ private:
         int keptPixels = 0; // those still ink later,
         int newPixels = 0;  // and the later ink's pixels that are not ink here
     };
-    bool isInkPixel(size_t pixel) const;
+    // The fewest frames a pixel must be a steady edge in to be ink: three quarters of them, as
+    // fades and grain leave it out of a few.
+    int inkCount() const { return (inkShareInQuarters * m_frames + 3) / 4; }
+    bool isInkPixel(size_t pixel) const { return m_counts[pixel] >= inkCount(); }
+    static constexpr int inkShareInQuarters = 3;
     Comparison compare(const InkTally &later, const CropSignature &before) const;
 
     int m_width = 0;  // pixels of the edge map
