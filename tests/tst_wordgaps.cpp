@@ -2,6 +2,7 @@
 #include "ocr/letters/gluedwords.h"
 #include "ocr/letters/linetextrules.h"
 #include "ocr/letters/lookalikewords.h"
+#include "ocr/letters/markspacing.h"
 #include "ocr/letters/wordgaps.h"
 #include "ocr/letters/quotemarks.h"
 #include "ocr/letters/wordlist.h"
@@ -612,7 +613,7 @@ void TestWordGaps::spacesAfterMarks()
     QFETCH(QString, read);
     QFETCH(QString, line);
     QList<CtcDecoder::Character> characters = charactersOf(read);
-    QCOMPARE(LineTextRules::spacedAfterMarks(characters), read != line);
+    QCOMPARE(MarkSpacing::spaceAfterMarks(characters), read != line);
     QCOMPARE(CtcDecoder::Result::joined(characters), line);
 }
 

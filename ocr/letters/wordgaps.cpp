@@ -3,6 +3,7 @@
 #include "gluedwords.h"
 #include "linetextrules.h"
 #include "lookalikewords.h"
+#include "markspacing.h"
 #include "ocr/ink/inkreading.h"
 #include "wordlist.h"
 
@@ -307,7 +308,7 @@ QList<CtcDecoder::Character> WordGaps::spaced(const WordList &words) const
     else
         for (qsizetype i = 1; i < line.size(); ++i)
             gaps[std::size_t(i)] = measurable(i) ? 0 : -1;
-    LineTextRules::spacedAfterMarks(line);
+    MarkSpacing::spaceAfterMarks(line);
     GluedWords::part(line, gaps, words, wordGap);
     GluedWords::shiftOffSpaces(line, words);
     if (!words.isEmpty())
