@@ -145,6 +145,8 @@ private slots:
     void mendsCommasBeforeSentences();
     void countsMarksInRuns_data();
     void countsMarksInRuns();
+    void readsTheStrokeOfAnExclamationMark_data();
+    void readsTheStrokeOfAnExclamationMark();
     void setsDashesApart_data();
     void setsDashesApart();
     void tellsStopsFromCommasByTheirTails_data();
@@ -363,6 +365,27 @@ void TestFullStops::countsMarksInRuns_data()
 void TestFullStops::countsMarksInRuns()
 {
     checkRule(FullStops::mendRunsOfMarks);
+}
+
+void TestFullStops::readsTheStrokeOfAnExclamationMark_data()
+{
+    addColumns();
+    QTest::newRow("stroke and dot read as an l") << "They use roll-on Mace!" << "They use roll-on Macel" << false
+                                                 << "They use roll-on Mace!";
+    QTest::newRow("an l painted stays") << "They use roll-on Macel" << "They use roll-on Macel" << false
+                                        << "They use roll-on Macel";
+    QTest::newRow("a word ending in l stays") << "I never feel" << "I never feel" << false << "I never feel";
+    QTest::newRow("specks after an l are no dot of its own") << "They use roll-on Macel" << "They use roll-on Macel"
+                                                             << true << "They use roll-on Macel";
+}
+
+void TestFullStops::readsTheStrokeOfAnExclamationMark()
+{
+    if (WordList::english().isEmpty())
+        QSKIP("no English word list in /usr/share/dict");
+    checkRule([](const QImage &picture, const QRect &line, const QRect &crop, CtcDecoder::Result &read) {
+        return FullStops::exclamationForStroke(picture, line, crop, WordList::english(), read);
+    });
 }
 
 void TestFullStops::setsDashesApart_data()

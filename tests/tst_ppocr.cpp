@@ -582,8 +582,10 @@ void TestPpocr::mendsPronounI_data()
                                                          << "Don't worry, I'll be fine. Hold on, I'm here";
     QTest::newRow("stroke and apostrophe as P before a word") << "Pd forgotten. Pll go, Pve seen"
                                                              << "I'd forgotten. I'll go, I've seen";
-    QTest::newRow("letters that stay") << "Plan T was good. O Lord, T-shirt, 'm, the Id, Pd"
-                                       << "Plan T was good. O Lord, T-shirt, 'm, the Id, Pd";
+    QTest::newRow("stroke and apostrophe as F") << "Kiss me. Fm sure. Fd forgotten, Fll go, Fve seen"
+                                                << "Kiss me. I'm sure. I'd forgotten, I'll go, I've seen";
+    QTest::newRow("letters that stay") << "Plan T was good. O Lord, T-shirt, 'm, the Id, Pd, FM radio, F"
+                                       << "Plan T was good. O Lord, T-shirt, 'm, the Id, Pd, FM radio, F";
     QTest::newRow("italic stroke read with the dash's end as D") << "- D need your help." << "- I need your help.";
     QTest::newRow("D elsewhere stays") << "D need it. Plan D was. -D was" << "D need it. Plan D was. -D was";
     QTest::newRow("stroke opening a quotation") << "\"What? T know.\" \"Why?\" \"T see, Tom.\""

@@ -347,6 +347,34 @@ bool addCommasSeen(const QImage &picture, const QRect &line, const QRect &crop, 
     return added;
 }
 
+bool exclamationForStroke(const QImage &picture, const QRect &line, const QRect &crop, const WordList &words,
+                          CtcDecoder::Result &read)
+{
+    QList<CtcDecoder::Character> &characters = read.characters;
+    const qsizetype stroke = characters.size() - 1;
+    if (stroke < 2 || read.pixelsPerStep <= 0 || characters[stroke].text != QLatin1String("l")
+        || characters[stroke].spaceBefore)
+        return false;
+    qsizetype start = stroke;
+    while (start > 0 && characters[start - 1].isLetter() && !characters[start].spaceBefore)
+        --start;
+    if (stroke - start < 2)
+        return false;
+    QString word;
+    for (qsizetype i = start; i < stroke; ++i)
+        word += characters[i].text;
+    if (words.contains(word + QLatin1Char('l')) || !words.contains(word))
+        return false;
+    // The dot an l lacks, under the stroke, from the end of the letter before it on.
+    const int seen = dotsAfter(picture, line, crop, read, stroke - 1, std::nullopt);
+    qCDebug(lcStops) << "stroke after" << word << "dots" << seen;
+    if (seen != 1)
+        return false;
+    characters[stroke].text = QStringLiteral("!");
+    read.text = CtcDecoder::Result::joined(characters);
+    return true;
+}
+
 bool mendRunsOfMarks(const QImage &picture, const QRect &line, const QRect &crop, CtcDecoder::Result &read)
 {
     QList<CtcDecoder::Character> &characters = read.characters;

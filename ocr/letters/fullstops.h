@@ -53,6 +53,12 @@ bool addClosingQuote(const QImage &picture, const QRect &line, const QRect &crop
 // look the same. Whether any was added.
 bool addCommasSeen(const QImage &picture, const QRect &line, const QRect &crop, CtcDecoder::Result &read);
 
+// `read` with the exclamation mark that closes it where the recogniser read its stroke as an l
+// ("roll-on Macel"): the word with the l is no word of `words` and without it is one, and the
+// picture shows one dot at the l's foot. Whether it changed.
+bool exclamationForStroke(const QImage &picture, const QRect &line, const QRect &crop, const WordList &words,
+                          CtcDecoder::Result &read);
+
 // `read` with a run of stops or exclamation marks made as long as the picture shows it, counting
 // their dots: the recogniser reads a mark repeated without a gap as fewer ("but." for "but...",
 // "ALERT!!!" for "ALERT!!!!"). Stops become an ellipsis only where three dots stand. Whether any

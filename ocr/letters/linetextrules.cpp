@@ -86,13 +86,13 @@ bool isPronounIGlued(const QString &word)
 }
 
 // The pronoun's contractions as the recogniser misreads the bare stroke of the I: "T'm", "l'll",
-// "O've", "Pm" and "rll" (the stroke and apostrophe read as one letter), "I'rn", or "'ll" with the
-// stroke lost.
+// "O've", "Pm", "Fm" and "rll" (the stroke and apostrophe read as one letter), "I'rn", or "'ll"
+// with the stroke lost.
 QString mendedContraction(const QString &word, bool opensSentence)
 {
     static const QRegularExpression misread(QStringLiteral("^([TOlI|1]?)['\u2019](m|rn|ll|ve|d)$"));
     const QRegularExpressionMatch match = misread.match(word);
-    if (word == QLatin1String("Pm"))
+    if (word == QLatin1String("Pm") || word == QLatin1String("Fm"))
         return QStringLiteral("I'm");
     if (word == QLatin1String("rll"))
         return QStringLiteral("I'll");
@@ -146,10 +146,10 @@ QString LineTextRules::mendedPronounI(const QString &line)
             word = QStringLiteral("I'll");
         else if (beforeLowerCase && word == QLatin1String("Id"))
             word = QStringLiteral("I'd");
-        // The stroke and apostrophe read as one P in narrow faces, as in "Pm": "Pd" is a chemist's
-        // word, no subtitle's before a word in lower case.
-        else if (beforeLowerCase
-                 && (word == QLatin1String("Pd") || word == QLatin1String("Pll") || word == QLatin1String("Pve")))
+        // The stroke and apostrophe read as one P in narrow faces, or as an F, as in "Pm": "Pd" is
+        // a chemist's word, no subtitle's before a word in lower case.
+        else if (beforeLowerCase && QStringLiteral("PF").contains(word.left(1))
+                 && QStringList{QStringLiteral("d"), QStringLiteral("ll"), QStringLiteral("ve")}.contains(word.mid(1)))
             word = QStringLiteral("I'") + word.mid(1);
         else if (beforeLowerCase && opensSentence
                  && (word == QLatin1String("H") || word == QLatin1String("ll") || word == QLatin1String("Il")))

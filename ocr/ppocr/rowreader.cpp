@@ -151,6 +151,9 @@ void RowReader::withMarksSeen(const QImage &rgb, const QRect &piece, const QRect
     // The crop can hold the edge of a panel or of the ground where its margin could not be
     // trimmed (texture beyond it), read as an I or l at an end.
     LoneLetter::dropStrokesOfNoInk(rgb, piece, pieceCrop, read);
+    // Before the stops: the dot of a mark read as an l would pass for one after it.
+    if (lastPiece && settings.restoreSpaces)
+        FullStops::exclamationForStroke(rgb, piece, pieceCrop, WordList::english(), read);
     if (lastPiece && !FullStops::keepSeen(rgb, piece, pieceCrop, read) && settings.restoreSpaces)
         FullStops::addSeen(rgb, piece, pieceCrop, read);
     if (lastPiece && settings.restoreSpaces)
