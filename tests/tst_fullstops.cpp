@@ -242,6 +242,10 @@ void TestFullStops::dropsStopsOfNoInk_data()
                                           << "Speak. softly now.";
     QTest::newRow("before a capital it stays") << "Speak  Softly now." << "Speak. Softly now." << false
                                                << "Speak. Softly now.";
+    QTest::newRow("before a capital after a word no sentence ends with") << "Abolish the  IRS now." << "Abolish the. IRS now."
+                                                                        << false << "Abolish the IRS now.";
+    QTest::newRow("a stop painted after such a word stays") << "Abolish the. IRS now." << "Abolish the. IRS now."
+                                                             << false << "Abolish the. IRS now.";
 }
 
 void TestFullStops::dropsStopsOfNoInk()
@@ -312,6 +316,8 @@ void TestFullStops::mendsStopsBetweenSentences_data()
     QTest::newRow("a comma read stays") << "Hold on, I'm coming." << "Hold on, I'm coming." << false
                                         << "Hold on, I'm coming.";
     QTest::newRow("no mark before a name") << "Tell John now." << "Tell John now." << false << "Tell John now.";
+    QTest::newRow("a speck after a word no sentence ends with") << "Abolish the. IRS now." << "Abolish the  IRS now."
+                                                               << false << "Abolish the IRS now.";
 }
 
 void TestFullStops::mendsStopsBetweenSentences()

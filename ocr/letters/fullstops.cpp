@@ -123,6 +123,23 @@ int dotsAfter(const QImage &picture, const QRect &line, const QRect &crop, const
                     dotsIn(picture, region, colours->dark, colours->light, colours->tolerance, line, letterAfter, marks));
 }
 
+// Whether the word that ends at `characters[last]` is one no sentence ends with ("the", "of"): a
+// stop after it and before a capital ("Abolish the. IRS") is more likely a speck than a stop.
+bool endsNoSentence(const QList<CtcDecoder::Character> &characters, qsizetype last)
+{
+    static const QStringList words{QStringLiteral("the"), QStringLiteral("a"),   QStringLiteral("an"),
+                                   QStringLiteral("of"),  QStringLiteral("to"),  QStringLiteral("and"),
+                                   QStringLiteral("or"),  QStringLiteral("by"),  QStringLiteral("from"),
+                                   QStringLiteral("with"), QStringLiteral("than"), QStringLiteral("at")};
+    QString word;
+    for (qsizetype i = last; i >= 0 && characters[i].isLetter(); --i) {
+        word.prepend(characters[i].text);
+        if (characters[i].spaceBefore)
+            break;
+    }
+    return words.contains(word);
+}
+
 } // namespace
 
 namespace FullStops {
@@ -197,7 +214,8 @@ bool addStopsBeforeCapitals(const QImage &picture, const QRect &line, const QRec
         const QString capital = characters[i].text;
         // After a word's last letter: the dot of a mark read as a letter ("!l") is the mark's own.
         if (!characters[i].spaceBefore || capital.size() != 1 || !capital.front().isUpper()
-            || !characters[i - 1].isLetter() || !characters[i - 2].isLetter() || characters[i - 1].spaceBefore)
+            || !characters[i - 1].isLetter() || !characters[i - 2].isLetter() || characters[i - 1].spaceBefore
+            || endsNoSentence(characters, i - 1))
             continue;
         if (dotsAfter(picture, line, crop, read, i - 1, pixelAt(crop, read, characters[i].first)) != 1)
             continue;
@@ -252,8 +270,9 @@ bool dropStopsOfNoInk(const QImage &picture, const QRect &line, const QRect &cro
     for (qsizetype i = 1; i + 1 < characters.size(); ++i) {
         const CtcDecoder::Character &next = characters[i + 1];
         if (characters[i].text != QLatin1String(".") || characters[i].spaceBefore || !next.spaceBefore
-            || next.text.size() != 1 || !next.text.front().isLower() || characters[i - 1].text.size() != 1
-            || !characters[i - 1].text.front().isLetter())
+            || next.text.size() != 1 || characters[i - 1].text.size() != 1 || !characters[i - 1].text.front().isLetter())
+            continue;
+        if (!next.text.front().isLower() && !(next.text.front().isUpper() && endsNoSentence(characters, i - 1)))
             continue;
         const int to = pixelAt(crop, read, next.first);
         const int marks = dotsAfter(picture, line, crop, read, i - 1, to, Marks::DotsAndCommas);
